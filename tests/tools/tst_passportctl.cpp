@@ -75,6 +75,8 @@ private Q_SLOTS:
         // What a proxy is asked with is not shown; the emulator needs none.
         qputenv("https_proxy", "http://zoe:s-3cret@127.0.0.1:1");
         QVERIFY(emulator.start() && emulator.setSettings({{"codeIntervalSeconds", 0}}));
+        for (int i = 0; i < 20; ++i) // more than the library takes at once
+            emulator.http("POST", "/v1/user/login", QByteArray(64 * 1024, 'x'));
         for (const auto &[place, path] :
              {std::pair(&dir, "openweburl/openweburl"),
               std::pair(&bundle, "openweburl/openweburl.app/Contents/MacOS/openweburl")}) {
@@ -110,6 +112,7 @@ private Q_SLOTS:
         row("no password", in(dir, "sign-in " + user), {}, 2, "no password");
         row("mistyped option", {"status", "--jsno"}, {}, 2, R"(did you mean \"--json\"?)");
         row("mistyped command", {"web", "singin"}, {}, 2, R"(did you mean \"sign-in\"?)");
+        row("half a command", {"emulator", "clock"}, {}, 2, "see passportctl help emulator clock");
         row("help", {"help", "web", "sign-in"}, {}, 0, "Usage: passportctl web sign-in [OPTIONS]");
         row("endless line", in(dir, "sign-in " + user), QByteArray(5000, 'x'), 2, "4096 bytes");
         const QString bad = dir.filePath("bad");
